@@ -1,0 +1,226 @@
+// The reports and data services on a PostgreSQL server, against a cluster the test run
+// starts (tests/pg/cluster.sh): the same demo data gives the same output as on SQLite, values
+// keep their types, and a server that is down, refuses the password, lacks a table or drops
+// the connection gives a clear error naming it, exit status 1 and no output file.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "basekit/Conexao.h"
+#include "basekit/ExecutarSQL.h"
+#include "basekit/Transacao.h"
+#include "datakit/ClientDataSet.h"
+#include "demo/DemoDatabase.h"
+#include "rtl/Exception.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Result {
+  int status = -1;
+  std::string output;
+};
+
+// Runs the command with `args` (quoted for the shell) and the variables `env` ("A=1 B=2").
+Result Stockreports(const std::string& args, const std::string& env = "") {
+  const std::string command = "env -u STOCK_PLUGIN_DIR -u STOCK_DEFINITION_DIR " + env + " " +
+                              std::string(STOCKREPORTS_EXE) + " " + args + " 2>&1";
+  Result r;
+  FILE* pipe = popen(command.c_str(), "r");
+  std::array<char, 4096> buffer;
+  size_t n;
+  while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) r.output.append(buffer.data(), n);
+  const int status = pclose(pipe);
+  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
+std::string Quote(const std::string& text) { return "'" + text + "'"; }
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+// The cluster's connection string ("host=... port=... dbname=postgres user=stock"), or "".
+std::string ClusterConnInfo() {
+  std::ifstream in(std::string(PG_STATE_DIR) + "/conninfo");
+  std::string line;
+  std::getline(in, line);
+  return line;
+}
+
+std::string WithDatabase(std::string conninfo, const std::string& database) {
+  size_t at = conninfo.find("dbname=postgres");
+  return conninfo.replace(at, 15, "dbname=" + database);
+}
+
+class Server : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    cluster_ = ClusterConnInfo();
+    if (cluster_.empty()) return;
+    char pattern[] = "/tmp/pgtest-XXXXXX";
+    dir_ = mkdtemp(pattern);
+    // A database of its own, with the demo data; the same data in an SQLite file.
+    database_ = "stock_" + std::to_string(getpid());
+    {
+      TnConexao admin(cluster_, TnModoAbertura::LeituraEscrita);
+      admin.ExecutarScript("DROP DATABASE IF EXISTS " + database_);
+      admin.ExecutarScript("CREATE DATABASE " + database_);
+    }
+    server_ = WithDatabase(cluster_, database_);
+    DemoOptions options;
+    CreateDemoDatabase(server_, options);
+    CreateDemoDatabase(dir_ + "/demo.db", options);
+  }
+  static void TearDownTestSuite() {
+    if (!dir_.empty()) fs::remove_all(dir_);
+    if (!database_.empty()) {
+      TnConexao admin(cluster_, TnModoAbertura::LeituraEscrita);
+      admin.ExecutarScript("DROP DATABASE IF EXISTS " + database_ + " WITH (FORCE)");
+    }
+  }
+  void SetUp() override {
+    if (cluster_.empty()) GTEST_SKIP() << "PostgreSQL server binaries not installed";
+  }
+
+  static std::string cluster_, database_, server_, dir_;
+};
+std::string Server::cluster_, Server::database_, Server::server_, Server::dir_;
+
+TEST_F(Server, EveryReportPrintsTheSameAsFromSqlite) {
+  const std::vector<std::pair<std::string, std::string>> prints = {
+      {"stockItems", "-p pQuebra=1"},
+      {"stockGroupTree", ""},
+      {"stockItemsByAccount", "-p pQuebra=1"},
+      {"stockCountSheet", "-p pInclUltimoCusto=1 -p pDataUltimoCusto=31/12/2026"},
+      {"stockBalances", "-p pDataInicial=31/12/2026"},
+      {"stockListing", "-p pModelo=1 -p pIncluirConta=1"},
+      {"stockListing", "-p pModelo=0 -p pOrdem=1"},
+  };
+  for (const auto& [report, params] : prints) {
+    for (const char* ext : {".txt", ".trace"}) {
+      SCOPED_TRACE(report + " " + params + " " + ext);
+      const std::string from_server = dir_ + "/server" + ext;
+      const std::string from_file = dir_ + "/file" + ext;
+      Result server = Stockreports("print " + report + " --db " + Quote(server_) + " " + params +
+                                   " --out " + from_server + " -q");
+      ASSERT_EQ(server.status, 0) << server.output;
+      Result file = Stockreports("print " + report + " --db " + dir_ + "/demo.db " + params +
+                                 " --out " + from_file + " -q");
+      ASSERT_EQ(file.status, 0) << file.output;
+      const std::string expected = ReadFile(from_file);
+      EXPECT_FALSE(expected.empty());
+      EXPECT_TRUE(ReadFile(from_server) == expected);
+    }
+  }
+}
+
+TEST_F(Server, ColumnsTakeTheServerTypesAndParametersAreBound) {
+  SetConexaoPadrao(std::make_unique<TnConexao>(server_, TnModoAbertura::LeituraEscrita));
+  SQLDataSetPtr ds(ExecutarSQL(
+      "SELECT CAST(0.1 AS NUMERIC(15,4)) + CAST(0.2 AS NUMERIC(15,4)) AS SOMA, "
+      "CAST('2026-01-31' AS DATE) AS DIA, CAST('2026-02-01 08:30:00' AS TIMESTAMP) AS MOMENTO, "
+      "COUNT(*) AS QTD, MAX(E.NOMEEMPRESA) AS NOME, :texto AS TEXTO, :data AS DATA, "
+      "CAST(NULL AS INTEGER) AS NADA, TRUE AS SIM "
+      "FROM EMPRESA E WHERE E.CODIGOEMPRESA <= :codigo",
+      VarArrayOf({Variant("O'Brien; drop table EMPRESA"),
+                  Variant::FromDate(EncodeDate(2026, 3, 4)), Variant(2)}),
+      true, false, -1, "", nullptr, true));
+  const std::vector<std::pair<std::string, TFieldType>> types = {
+      {"SOMA", ftFloat}, {"DIA", ftDate}, {"MOMENTO", ftDateTime}, {"QTD", ftLargeint},
+      {"NOME", ftString}, {"TEXTO", ftString}, {"DATA", ftString}, {"NADA", ftInteger},
+      {"SIM", ftBoolean}};
+  for (const auto& [name, type] : types) EXPECT_EQ(ds->FieldByName(name)->GetDataType(), type) << name;
+  EXPECT_EQ(ds->FieldByName("SOMA")->AsFloat(), 0.3);
+  EXPECT_EQ(ds->FieldByName("DIA")->AsDateTime(), EncodeDate(2026, 1, 31));
+  EXPECT_EQ(ds->FieldByName("MOMENTO")->AsString(), "01/02/2026 08:30:00");
+  EXPECT_EQ(ds->FieldByName("QTD")->AsInteger(), 2);
+  EXPECT_EQ(ds->FieldByName("TEXTO")->AsString(), "O'Brien; drop table EMPRESA");
+  EXPECT_EQ(ds->FieldByName("DATA")->AsString(), "2026-03-04");
+  EXPECT_TRUE(ds->FieldByName("NADA")->IsNull());
+  EXPECT_TRUE(ds->FieldByName("SIM")->AsBoolean());
+
+  // Parameters the server numbers itself are refused; an empty result keeps its columns.
+  EXPECT_THROW(ExecutarSQL("SELECT * FROM EMPRESA WHERE CODIGOEMPRESA = $1", Variant(1), true,
+                           false, -1, "", nullptr, true),
+               Exception);
+  SQLDataSetPtr none(ExecutarSQL("SELECT CODIGOEMPRESA FROM EMPRESA WHERE 1 = 0",
+                                 Variant::FromArray({}), true, false, -1, "", nullptr, true));
+  EXPECT_TRUE(none->IsEmpty());
+  EXPECT_EQ(none->Fields(0)->GetDataType(), ftInteger);
+
+  // A write in a transaction that is not confirmed leaves nothing.
+  {
+    TnTransacao transacao(ConexaoPadrao(), true);
+    EXPECT_EQ(ConexaoPadrao().ExecutarComando("UPDATE EMPRESA SET NOMEFANTASIA = :n", Variant("x")),
+              2);
+  }
+  SQLDataSetPtr after(ExecutarSQL("SELECT COUNT(*) FROM EMPRESA WHERE NOMEFANTASIA = 'x'",
+                                  Variant::FromArray({}), true, false, -1, "", nullptr, true));
+  EXPECT_EQ(after->Fields(0)->AsInteger(), 0);
+  SetConexaoPadrao(nullptr);
+}
+
+TEST_F(Server, LostConnectionIsReportedNamingTheServer) {
+  TnConexao conexao(server_, TnModoAbertura::SomenteLeitura);
+  SQLDataSetPtr pid(ExecutarSQL("SELECT pg_backend_pid()", Variant::FromArray({}), true, false,
+                                -1, "", &conexao, true));
+  TnConexao admin(cluster_, TnModoAbertura::LeituraEscrita);
+  admin.ExecutarComando("SELECT pg_terminate_backend(:pid)", Variant(pid->Fields(0)->AsInteger()));
+  try {
+    SQLDataSetPtr lost(ExecutarSQL("SELECT COUNT(*) FROM PRODUTO", Variant::FromArray({}), true,
+                                   false, -1, "", &conexao, true));
+    FAIL() << "no error";
+  } catch (const Exception& e) {
+    const std::string message = e.what();
+    EXPECT_NE(message.find("servidor PostgreSQL"), std::string::npos) << message;
+    EXPECT_NE(message.find(database_), std::string::npos) << message;
+  }
+}
+
+TEST_F(Server, BadServersFailWithExitOneAndNoFile) {
+  const std::string out = dir_ + "/bad.txt";
+  // A port where nothing listens: the cluster's, plus one, is free unless very unlucky.
+  std::string down = cluster_;
+  size_t at = down.find("port=");
+  const int port = std::stoi(down.substr(at + 5));
+  down = "host=127.0.0.1 port=" + std::to_string(port == 65535 ? 1 : port + 1) + " dbname=x";
+  std::string tcp = cluster_.substr(cluster_.find("port="), cluster_.find(" dbname") - cluster_.find("port="));
+  struct Case {
+    const char* what;
+    std::string env, db, expected;
+  };
+  const std::vector<Case> cases = {
+      {"server down", "", down, "Não foi possível conectar ao servidor PostgreSQL 127.0.0.1:"},
+      {"wrong password", "PGPASSWORD=errada",
+       "host=127.0.0.1 " + tcp + " dbname=postgres user=comsenha",
+       "Não foi possível conectar ao servidor PostgreSQL 127.0.0.1:"},
+      {"password in the target", "",
+       "postgresql://comsenha:certa@127.0.0.1:" + std::to_string(port) + "/postgres",
+       "PGPASSWORD"},
+      {"missing table", "", cluster_, "servidor PostgreSQL"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Result r = Stockreports("print stockItems --db " + Quote(c.db) + " --out " + out + " -q", c.env);
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_NE(r.output.find(c.expected), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("certa"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("errada"), std::string::npos) << r.output;
+    EXPECT_FALSE(fs::exists(out));
+  }
+}
+
+}  // namespace
