@@ -92,10 +92,12 @@ std::string FirstDifference(const std::string& got, const std::string& expected)
   std::istringstream a(got), b(expected);
   std::string la, lb;
   for (int line = 1;; ++line) {
-    const bool ha = static_cast<bool>(std::getline(a, la)), hb = static_cast<bool>(std::getline(b, lb));
+    const bool ha = static_cast<bool>(std::getline(a, la)),
+               hb = static_cast<bool>(std::getline(b, lb));
     if (!ha && !hb) return "same lines";
     if (!ha || !hb || la != lb) {
-      return "line " + std::to_string(line) + ":\n  server: " + (ha ? la : "(end)") + "\n  file:   " + (hb ? lb : "(end)");
+      return "line " + std::to_string(line) + ":\n  server: " + (ha ? la : "(end)") +
+             "\n  file:   " + (hb ? lb : "(end)");
     }
   }
 }
@@ -109,11 +111,12 @@ void ExpectSamePrints(const std::string& server, const std::string& file, const 
       SCOPED_TRACE(report + " " + params + " " + ext);
       const std::string from_server = dir + "/server" + ext;
       const std::string from_file = dir + "/file" + ext;
-      CommandResult on_server = RunStockreportsShell("print " + report + " --db " + Quote(server) + " " + params +
-                                                     " --out " + from_server + " -q");
+      CommandResult on_server =
+          RunStockreportsShell("print " + report + " --db " + Quote(server) + " " + params +
+                               " --out " + from_server + " -q");
       ASSERT_EQ(on_server.status, 0) << on_server.output;
-      CommandResult on_file = RunStockreportsShell("print " + report + " --db " + Quote(file) + " " + params +
-                                                   " --out " + from_file + " -q");
+      CommandResult on_file = RunStockreportsShell("print " + report + " --db " + Quote(file) +
+                                                   " " + params + " --out " + from_file + " -q");
       ASSERT_EQ(on_file.status, 0) << on_file.output;
       const std::string expected = ReadFile(from_file);
       EXPECT_FALSE(expected.empty());
@@ -128,13 +131,17 @@ void ExpectSamePrints(const std::string& server, const std::string& file, const 
 
 // The EFD file: the same bytes from the server as from the file, and checked against the server.
 TEST_F(Server, EfdFileIsTheSameAndAgreesWithTheServer) {
-  const std::string params = " -p pCodigoEmpresa=1 -p pCodigoEstab=1 -p pDataInventario=31/12/2026 --out ";
-  CommandResult server = RunStockreportsShell("efd --db " + Quote(server_) + params + dir_ + "/efd-server.txt");
+  const std::string params =
+      " -p pCodigoEmpresa=1 -p pCodigoEstab=1 -p pDataInventario=31/12/2026 --out ";
+  CommandResult server =
+      RunStockreportsShell("efd --db " + Quote(server_) + params + dir_ + "/efd-server.txt");
   ASSERT_EQ(server.status, 0) << server.output;
-  CommandResult file = RunStockreportsShell("efd --db " + dir_ + "/demo.db" + params + dir_ + "/efd-file.txt");
+  CommandResult file =
+      RunStockreportsShell("efd --db " + dir_ + "/demo.db" + params + dir_ + "/efd-file.txt");
   ASSERT_EQ(file.status, 0) << file.output;
   EXPECT_TRUE(ReadFile(dir_ + "/efd-server.txt") == ReadFile(dir_ + "/efd-file.txt"));
-  CommandResult check = RunStockreportsShell("efd --db " + Quote(server_) + " --check " + dir_ + "/efd-server.txt");
+  CommandResult check =
+      RunStockreportsShell("efd --db " + Quote(server_) + " --check " + dir_ + "/efd-server.txt");
   EXPECT_EQ(check.status, 0) << check.output;
 }
 
@@ -152,14 +159,17 @@ std::vector<std::string> RowsOf(const std::string& db, const std::string& sql) {
 }
 
 TEST_F(Server, EveryReportPrintsTheSameAsFromSqlite) {
-  ExpectSamePrints(server_, dir_ + "/demo.db", dir_,
-                   {{"stockItems", "-p pQuebra=1"},
-                    {"stockGroupTree", ""},
-                    {"stockItemsByAccount", "-p pQuebra=1"},
-                    {"stockCountSheet", "-p pInclUltimoCusto=1 -p pDataUltimoCusto=31/12/2026"},
-                    {"stockBalances", "-p pDataInicial=31/12/2026"},
-                    {"stockListing", "-p pModelo=1 -p pIncluirConta=1 -p pDataInicial=01/01/2026 -p pDataFinal=31/12/2026"},
-                    {"stockListing", "-p pModelo=0 -p pOrdem=1 -p pDataInicial=01/01/2026 -p pDataFinal=31/12/2026"}});
+  ExpectSamePrints(
+      server_, dir_ + "/demo.db", dir_,
+      {{"stockItems", "-p pQuebra=1"},
+       {"stockGroupTree", ""},
+       {"stockItemsByAccount", "-p pQuebra=1"},
+       {"stockCountSheet", "-p pInclUltimoCusto=1 -p pDataUltimoCusto=31/12/2026"},
+       {"stockBalances", "-p pDataInicial=31/12/2026"},
+       {"stockListing",
+        "-p pModelo=1 -p pIncluirConta=1 -p pDataInicial=01/01/2026 -p pDataFinal=31/12/2026"},
+       {"stockListing",
+        "-p pModelo=0 -p pOrdem=1 -p pDataInicial=01/01/2026 -p pDataFinal=31/12/2026"}});
 }
 
 // The book's prints: its terms, and the register with its terms while it records the printed
@@ -182,18 +192,28 @@ TEST_F(Server, BookTermsAndTheRecordedRegisterPrintTheSameAsFromSqlite) {
   ExpectSamePrints(
       server, file, dir_,
       {{"stockBookTerms", "-p pCodigoEmpresa=1 -p pNumeroLivro=4 -p pNumeroFolha=300" + year},
-       {"stockBookTerms", "--definition taxBookTermsGraphicP1 -p pCodigoEmpresa=2 -p pAssinSocio=2 "
-                          "-p pNumeroFolha=400 -p pTermo=3 -p pImpTermo=1" + year},
-       {"stockRegister", "-p pCodigoEmpresa=1 -p pCodigoEstab=1 -p pCompetInicial=01/01/2026 "
-                         "-p pCompetFinal=30/06/2026" + recorded},
-       {"stockRegister", "-p pCodigoEmpresa=1 -p pCodigoEstab=1 -p pCompetInicial=01/07/2026 "
-                         "-p pCompetFinal=31/12/2026" + recorded},
-       {"stockRegister", "-p pCodigoEmpresa=1 -p pCodigoEstab=2 -p pCompetInicial=01/01/2026 "
-                         "-p pCompetFinal=31/12/2026" + recorded},
-       {"stockRegister", "-p pCodigoEmpresa=2 -p pCodigoEstab=1 -p pCompetInicial=01/01/2026 "
-                         "-p pCompetFinal=31/12/2026 -p pImprimeTermos=1"}});
+       {"stockBookTerms",
+        "--definition taxBookTermsGraphicP1 -p pCodigoEmpresa=2 -p pAssinSocio=2 "
+        "-p pNumeroFolha=400 -p pTermo=3 -p pImpTermo=1" +
+            year},
+       {"stockRegister",
+        "-p pCodigoEmpresa=1 -p pCodigoEstab=1 -p pCompetInicial=01/01/2026 "
+        "-p pCompetFinal=30/06/2026" +
+            recorded},
+       {"stockRegister",
+        "-p pCodigoEmpresa=1 -p pCodigoEstab=1 -p pCompetInicial=01/07/2026 "
+        "-p pCompetFinal=31/12/2026" +
+            recorded},
+       {"stockRegister",
+        "-p pCodigoEmpresa=1 -p pCodigoEstab=2 -p pCompetInicial=01/01/2026 "
+        "-p pCompetFinal=31/12/2026" +
+            recorded},
+       {"stockRegister",
+        "-p pCodigoEmpresa=2 -p pCodigoEstab=1 -p pCompetInicial=01/01/2026 "
+        "-p pCompetFinal=31/12/2026 -p pImprimeTermos=1"}});
   const std::string periods =
-      "SELECT CODIGOEMPRESA, CODIGOESTAB, TIPOLIVRO, DATAINICIAL, DATAFINAL, NUMLIVRO, ULTIMAFOLHA, "
+      "SELECT CODIGOEMPRESA, CODIGOESTAB, TIPOLIVRO, DATAINICIAL, DATAFINAL, NUMLIVRO, "
+      "ULTIMAFOLHA, "
       "COMTERMOS FROM LIVROPERIODO ORDER BY CODIGOEMPRESA, CODIGOESTAB, TIPOLIVRO, DATAINICIAL";
   const std::vector<std::string> on_file = RowsOf(file, periods);
   EXPECT_GT(on_file.size(), RowsOf(dir_ + "/demo.db", periods).size());  // the runs recorded
@@ -208,14 +228,15 @@ TEST_F(Server, ColumnsTakeTheServerTypesAndParametersAreBound) {
       "COUNT(*) AS QTD, MAX(E.NOMEEMPRESA) AS NOME, :texto AS TEXTO, :data AS DATA, "
       "CAST(NULL AS INTEGER) AS NADA, TRUE AS SIM "
       "FROM EMPRESA E WHERE E.CODIGOEMPRESA <= :codigo",
-      VarArrayOf({Variant("O'Brien; drop table EMPRESA"),
-                  Variant::FromDate(EncodeDate(2026, 3, 4)), Variant(2)}),
+      VarArrayOf({Variant("O'Brien; drop table EMPRESA"), Variant::FromDate(EncodeDate(2026, 3, 4)),
+                  Variant(2)}),
       true, false, -1, "", nullptr, true));
   const std::vector<std::pair<std::string, TFieldType>> types = {
-      {"SOMA", ftFloat}, {"DIA", ftDate}, {"MOMENTO", ftDateTime}, {"QTD", ftLargeint},
-      {"NOME", ftString}, {"TEXTO", ftString}, {"DATA", ftString}, {"NADA", ftInteger},
-      {"SIM", ftBoolean}};
-  for (const auto& [name, type] : types) EXPECT_EQ(ds->FieldByName(name)->GetDataType(), type) << name;
+      {"SOMA", ftFloat},   {"DIA", ftDate},     {"MOMENTO", ftDateTime},
+      {"QTD", ftLargeint}, {"NOME", ftString},  {"TEXTO", ftString},
+      {"DATA", ftString},  {"NADA", ftInteger}, {"SIM", ftBoolean}};
+  for (const auto& [name, type] : types)
+    EXPECT_EQ(ds->FieldByName(name)->GetDataType(), type) << name;
   EXPECT_EQ(ds->FieldByName("SOMA")->AsFloat(), 0.3);
   EXPECT_EQ(ds->FieldByName("DIA")->AsDateTime(), EncodeDate(2026, 1, 31));
   EXPECT_EQ(ds->FieldByName("MOMENTO")->AsString(), "01/02/2026 08:30:00");
@@ -241,7 +262,8 @@ TEST_F(Server, ColumnsTakeTheServerTypesAndParametersAreBound) {
                                     Variant::FromArray({}), true, false, -1, "", nullptr, true));
       ADD_FAILURE() << special;
     } catch (const Exception& e) {
-      EXPECT_NE(std::string(e.what()).find("Valor danificado na coluna"), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find("Valor danificado na coluna"), std::string::npos)
+          << e.what();
     }
   }
 
@@ -259,8 +281,8 @@ TEST_F(Server, ColumnsTakeTheServerTypesAndParametersAreBound) {
 
 TEST_F(Server, LostConnectionIsReportedNamingTheServer) {
   TnConexao conexao(server_, TnModoAbertura::SomenteLeitura);
-  SQLDataSetPtr pid(ExecutarSQL("SELECT pg_backend_pid()", Variant::FromArray({}), true, false,
-                                -1, "", &conexao, true));
+  SQLDataSetPtr pid(ExecutarSQL("SELECT pg_backend_pid()", Variant::FromArray({}), true, false, -1,
+                                "", &conexao, true));
   TnConexao admin(cluster_, TnModoAbertura::LeituraEscrita);
   admin.ExecutarComando("SELECT pg_terminate_backend(:pid)", Variant(pid->Fields(0)->AsInteger()));
   try {
@@ -281,7 +303,8 @@ TEST_F(Server, BadServersFailWithExitOneAndNoFile) {
   size_t at = down.find("port=");
   const int port = std::stoi(down.substr(at + 5));
   down = "host=127.0.0.1 port=" + std::to_string(port == 65535 ? 1 : port + 1) + " dbname=x";
-  std::string tcp = cluster_.substr(cluster_.find("port="), cluster_.find(" dbname") - cluster_.find("port="));
+  std::string tcp =
+      cluster_.substr(cluster_.find("port="), cluster_.find(" dbname") - cluster_.find("port="));
   struct Case {
     const char* what;
     std::string env, db, expected;
@@ -292,13 +315,13 @@ TEST_F(Server, BadServersFailWithExitOneAndNoFile) {
        "host=127.0.0.1 " + tcp + " dbname=postgres user=comsenha",
        "Não foi possível conectar ao servidor PostgreSQL 127.0.0.1:"},
       {"password in the target", "",
-       "postgresql://comsenha:certa@127.0.0.1:" + std::to_string(port) + "/postgres",
-       "PGPASSWORD"},
+       "postgresql://comsenha:certa@127.0.0.1:" + std::to_string(port) + "/postgres", "PGPASSWORD"},
       {"missing table", "", cluster_, "servidor PostgreSQL"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    CommandResult r = RunStockreportsShell("print stockItems --db " + Quote(c.db) + " --out " + out + " -q", c.env);
+    CommandResult r = RunStockreportsShell(
+        "print stockItems --db " + Quote(c.db) + " --out " + out + " -q", c.env);
     EXPECT_EQ(r.status, 1) << r.output;
     EXPECT_NE(r.output.find(c.expected), std::string::npos) << r.output;
     EXPECT_EQ(r.output.find("certa"), std::string::npos) << r.output;
@@ -311,21 +334,25 @@ TEST_F(Server, BadServersFailWithExitOneAndNoFile) {
 // (or fails with a clear message), so the recorded periods never overlap and their page numbers
 // only grow.
 TEST_F(Server, TwoRegisterRunsOnOneBookDoNotInterleaveTheirNumbering) {
-  const std::string common = "print stockRegister --db " + Quote(server_) +
-                             " -p pCodigoEmpresa=1 -p pCodigoEstab=1 -p pAtualizarControleLivro=1 --yes -q";
-  CommandResult first = RunStockreportsShell(common + " -p pCompetInicial=01/01/2026 -p pCompetFinal=30/06/2026" +
-                              " --out " + dir_ + "/first.txt");
+  const std::string common =
+      "print stockRegister --db " + Quote(server_) +
+      " -p pCodigoEmpresa=1 -p pCodigoEstab=1 -p pAtualizarControleLivro=1 --yes -q";
+  CommandResult first =
+      RunStockreportsShell(common + " -p pCompetInicial=01/01/2026 -p pCompetFinal=30/06/2026" +
+                           " --out " + dir_ + "/first.txt");
   ASSERT_EQ(first.status, 0) << first.output;
   for (int round = 0; round < 2; ++round) {
     const std::string a = dir_ + "/a" + std::to_string(round) + ".txt";
     const std::string b = dir_ + "/b" + std::to_string(round) + ".txt";
-    const std::string command =
-        "(env -u STOCK_PLUGIN_DIR -u STOCK_DEFINITION_DIR " + std::string(STOCKREPORTS_EXE) + " " +
-        common + " -p pCompetInicial=01/07/2026 -p pCompetFinal=31/12/2026 --out " + a +
-        " > " + a + ".log 2>&1; echo $? > " + a + ".rc) & "
-        "(env -u STOCK_PLUGIN_DIR -u STOCK_DEFINITION_DIR " + std::string(STOCKREPORTS_EXE) + " " +
-        common + " -p pCompetInicial=01/07/2026 -p pCompetFinal=31/12/2026 --out " + b +
-        " > " + b + ".log 2>&1; echo $? > " + b + ".rc) & wait";
+    const std::string command = "(env -u STOCK_PLUGIN_DIR -u STOCK_DEFINITION_DIR " +
+                                std::string(STOCKREPORTS_EXE) + " " + common +
+                                " -p pCompetInicial=01/07/2026 -p pCompetFinal=31/12/2026 --out " +
+                                a + " > " + a + ".log 2>&1; echo $? > " + a +
+                                ".rc) & "
+                                "(env -u STOCK_PLUGIN_DIR -u STOCK_DEFINITION_DIR " +
+                                std::string(STOCKREPORTS_EXE) + " " + common +
+                                " -p pCompetInicial=01/07/2026 -p pCompetFinal=31/12/2026 --out " +
+                                b + " > " + b + ".log 2>&1; echo $? > " + b + ".rc) & wait";
     ASSERT_EQ(std::system(command.c_str()), 0);
     for (const std::string& run : {a, b}) {
       const std::string rc = ReadFile(run + ".rc");
